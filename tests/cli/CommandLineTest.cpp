@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,6 +38,20 @@ Parsed ParseArguments(std::vector<std::string> arguments) {
     }
     return parsed;
 }
+
+// Files for options that must name existing files.
+struct TempFiles {
+    TempFiles() {
+        std::ofstream(password) << "pw\n";
+        std::ofstream(authority) << "";
+    }
+    ~TempFiles() {
+        std::filesystem::remove(password);
+        std::filesystem::remove(authority);
+    }
+    std::string password = std::filesystem::temp_directory_path() / ("velmora-pw-" + std::to_string(::getpid()));
+    std::string authority = std::filesystem::temp_directory_path() / ("velmora-ca-" + std::to_string(::getpid()));
+};
 
 TEST(CommandLine, SaveTakesEveryOptionOfTheDialog) {
     const Parsed parsed = ParseArguments({"save", "--mailbox", "mail", "--folder", "Inbox/Sub", "--subfolders", "-t",
@@ -140,6 +158,30 @@ TEST(CommandLine, UsageErrorsExitWithTwoAndSayWhy) {
         EXPECT_FALSE(parsed.request);
         EXPECT_EQ(parsed.exitStatus, 2);
         EXPECT_NE(parsed.err.find(expected), std::string::npos) << parsed.err;
+    }
+}
+
+TEST(CommandLine, AnImapAccountIsAMailboxWhosePasswordNeverComesFromTheCommandLine) {
+    TempFiles files;
+    const Parsed account = ParseArguments({"reintroduce", "--mailbox", "imaps://me%40example.org@mail.example.org/",
+                                           "--folder", "INBOX", "--password-file", files.password, "--ca-file",
+                                           files.authority});
+    ASSERT_TRUE(account.request) << account.err;
+    EXPECT_EQ(account.request->passwordFile, files.password);
+    EXPECT_EQ(account.request->caFile, files.authority);
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+        {{"save", "--mailbox", "imap://me:secret@host/", "--to", "x"}, "password"},
+        {{"save", "--mailbox", "imap://me@host/INBOX", "--to", "x"}, "--folder"},
+        {{"save", "--mailbox", "imap://me@host:0/", "--to", "x"}, "port"},
+        {{"save", "--mailbox", "imap://me@host/", "--to", "x", "host/cur/1:2,S"}, "message files"},
+        {{"save", "--mailbox", "mail", "--to", "x", "--password-file", files.password}, "only for an IMAP account"},
+        {{"save", "--mailbox", "mail", "--to", "x", "--ca-file", files.authority}, "only for an IMAP account"},
+    };
+    for (const auto& [arguments, why] : refused) {
+        const Parsed parsed = ParseArguments(arguments);
+        EXPECT_EQ(parsed.exitStatus, 2) << arguments[2];
+        EXPECT_NE(parsed.err.find(why), std::string::npos) << parsed.err;
+        EXPECT_EQ(parsed.err.find("secret"), std::string::npos) << parsed.err;
     }
 }
 
